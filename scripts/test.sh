@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -DAVRNETIO_WERROR=ON
+cmake --build build -j2
+ctest --test-dir build --output-on-failure -j2
