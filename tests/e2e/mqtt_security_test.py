@@ -85,8 +85,9 @@ def main():
             "wrong-password": ("not authorised; check the user name and the password",
                                connects(run, "wrong-password", password_url,
                                         "--mqtt-password-file", write(path("wrong"), "guess\n"))),
-            "blank-password": ("ends in a blank", connects(run, "blank-password", password_url,
-                                                           "--mqtt-password-file", write(path("blank"), "s3cret word \n"))),
+            "blank-password": ("ends in a blank",
+                               connects(run, "blank-password", password_url,
+                                        "--mqtt-password-file", write(path("blank"), "s3cret word \n"))),
         }
         for name, (fault, (logger, log_file)) in loggers.items():
             subscriber = tls_subscriber if "ca" in name else password_subscriber
@@ -109,21 +110,56 @@ def main():
                 fail("%s: %d state messages" % (name, len(published)))
             print("%s: %s" % (name, said.strip() or "connected, %d rows published" % len(published)))
 
-        # Usage errors, before the board is contacted.
+        # Usage errors, before the board is contacted: the options and what the message says.
         sim, board_port = run.boardsim_process()
-        unreadable = os.path.join(run.folder, "missing")
-        for options in (["--mqtt", "http://127.0.0.1"], ["--mqtt", "mqtt://127.0.0.1:0"],
-                        ["--mqtt", "mqtt://logger@127.0.0.1", "--mqtt-password-file", unreadable],
-                        ["--mqtt", "mqtts://127.0.0.1", "--mqtt-ca", unreadable],
-                        ["--mqtt", "mqtt://127.0.0.1", "--name", "a/b"]):
+        missing = os.path.join(run.folder, "missing")
+        fifo = os.path.join(run.folder, "fifo")
+        os.mkfifo(fifo)
+        unreadable = os.path.join(run.folder, "unreadable")
+        os.mkdir(unreadable, 0o755)
+        os.chmod(write(os.path.join(unreadable, "mqtt-password"), "secret\n"), 0)
+        user = ["--mqtt", "mqtt://logger@127.0.0.1"]
+        tls = ["--mqtt", "mqtts://127.0.0.1", "--mqtt-ca"]
+        plain = ["--mqtt", "mqtt://127.0.0.1"]
+        for options, message in (
+                (["--mqtt", "http://127.0.0.1"], "Not an MQTT URL"),
+                (["--mqtt", "mqtt://127.0.0.1:0"], "Not an MQTT URL"),
+                ([*user, "--mqtt-password-file", missing], "password file %s: it does not exist" % missing),
+                ([*user, "--mqtt-password-file", write(path("empty"), "")], "is empty"),
+                ([*user, "--mqtt-password-file", write(path("blank-line"), " \r\ns3cret\n")], "is blank"),
+                ([*user, "--mqtt-password-file", write(path("nul"), "s3c\0ret\n")], "holds a NUL byte"),
+                ([*user, "--mqtt-password-file", fifo], "is not a regular file"),
+                ([*user, "--mqtt-password-file", run.folder], "is not a regular file"),
+                (["--mqtt", "mqtt://logger:s3cret@127.0.0.1"], "The URL holds a password"),
+                (["--mqtt", "mqtt://127.0.0.1\tx"], "host in the URL holds a control character"),
+                (["--mqtt", "mqtt://broker\n"], "host in the URL holds a control character"),
+                ([*tls, missing], "Cannot read the CA file"),
+                ([*tls, path("server.key")], "holds no certificate"),
+                ([*tls, run.folder], "is not a regular file"),
+                ([*plain, "--name", "a/b"], "--name takes"),
+                ([*plain, "--name", "n" * 70000], "--name is longer than 64"),
+                ([*plain, "--host", "b" * 65], "The name made from --host is longer than 64"),
+                ([*plain, "--ha-discovery", b"home\xffassistant"], "prefix is not valid UTF-8"),
+                ([*plain, "--ha-discovery", "home\x7fassistant"], "prefix holds a control character"),
+                ([*plain, "--ha-discovery", "$SYS"], "begins with $"),
+                ([*plain, "--ha-discovery", "a/" * 16 + "a"], "more than 16 levels"),
+                ([*plain, "--ha-discovery", "h" * 257], "longer than 256 bytes")):
             result = subprocess.run([LOGGER, "--host", "127.0.0.1", "--port", str(board_port), "--interval", "S1",
                                      "--log-file", os.path.join(run.folder, "never.csv"), *options],
-                                    capture_output=True, text=True, timeout=10)
-            if result.returncode != 2 or "Usage:" not in result.stderr:
-                fail("%r: exit status %d, %r" % (options, result.returncode, result.stderr))
+                                    capture_output=True, timeout=10)
+            said = result.stderr.decode(errors="replace")
+            if result.returncode != 2 or "Usage:" not in said or message not in said.split("\n\n")[-1]:
+                fail("%r: exit status %d, %r" % (options[:4], result.returncode, said[-300:]))
+        # An unreadable credential: root reads any file, so the logger runs as nobody for this one.
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        result = subprocess.run([*as_nobody, LOGGER, "--host", "127.0.0.1", "--port", str(board_port), "--interval",
+                                 "S1", *user], env=dict(os.environ, CREDENTIALS_DIRECTORY=unreadable),
+                                capture_output=True, text=True, timeout=10)
+        if result.returncode != 2 or "Cannot read the password credential" not in result.stderr:
+            fail("unreadable credential: exit status %d, %r" % (result.returncode, result.stderr[-300:]))
         if stop_boardsim(sim)[0] != 0 or os.path.exists(os.path.join(run.folder, "never.csv")):
             fail("a usage error reached the board or the log")
-        print("usage errors: exit status 2, board untouched")
+        print("usage errors: exit status 2 and the reason, board untouched")
 
 
 if __name__ == "__main__":
